@@ -1,0 +1,10 @@
+// Test entry point: a QApplication (offscreen under CTest) so widget and timer code can run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
