@@ -105,7 +105,7 @@ TEST(CommandLineReader, WrongUsageIsRefusedWithWhatWouldHaveBeenRight) {
         {{"check", "--yes=1"}, "--yes takes no value", true},
         {{"/Verbose", "check"},
          "unknown switch \"/Verbose\"; known: Division= DataPath= Server= UserID= Password= "
-         "TVUser= /Debug /Mesdbg",
+         "TVUser= Store= /Debug /Mesdbg",
          false},
     };
     for (const Case& c : cases) {
@@ -126,6 +126,26 @@ TEST(CommandLineReader, UnknownStartUpArgumentsAreRefusedByNameOnly) {
     EXPECT_EQ(message.find("s3cret"), std::string::npos);
     EXPECT_EQ(
         problem({"Sever=sqlite:/x", "check"}).rfind("unknown start-up argument \"Sever=\"", 0), 0u);
+}
+
+// Store= is checked before start-up (2) and never repeated back: an address may carry a
+// password. An empty one goes back to the data folder's files.
+TEST(CommandLineReader, StoreMustBeAServerAddressWithADatabase) {
+    for (const char* bad :
+         {"Store=sqlite:/tmp/x", "Store=postgresql://host", "store=postgresql://host/",
+          "Store=postgresql://clerk:s3cret@host/books",
+          "Store=postgresql://host/books?password=s3cret", "Store=postgresql:///books"}) {
+        const std::string message = problem({"Division=3", bad, "check"});
+        EXPECT_EQ(message.rfind("Store must read postgresql://HOST[:PORT]/DATABASE", 0), 0u)
+            << bad << ": " << message;
+        EXPECT_EQ(message.find("s3cret"), std::string::npos);
+    }
+    for (const char* good : {"Store=postgresql://db.example:5433/books",
+                             "Store=POSTGRES://db/books", "Store=", "Store= "}) {
+        const auto r = parse({"Division=3", good, "check"});
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(r)) << good;
+        EXPECT_EQ(std::get<CommandLine>(r).startup.back(), good);
+    }
 }
 
 TEST(CommandLineReader, HelpNeedsNoStartUpArgumentsAndReachesOneCommandOrAll) {

@@ -121,6 +121,48 @@ TEST_F(StartupTest, UnreachableDataPathBeepsShowsTheErrorAndEnds) {
     EXPECT_EQ(registryDataPath(), "");  // nothing remembered
 }
 
+TEST_F(StartupTest, StoreArgumentKeepsTheFilesOnTheServerAndIsRemembered) {
+    {
+        Startup s("bankrec",
+                  {"Division=3", "DataPath=" + dataDir(),
+                   "Store=postgresql://db.example:5433/books", "UserID=clerk", "Password=s3cret"});
+        ASSERT_EQ(start(s), 0);
+        EXPECT_EQ(s.storage().server(), "postgresql://db.example:5433/books");
+        EXPECT_EQ(s.storage().user(), "clerk");
+        EXPECT_EQ(s.storage().password(), "s3cret");
+        EXPECT_EQ(s.storage().fileName(FileId::APbnk), "div03.APbnk");
+        EXPECT_EQ(s.storage().fileName(FileId::APbnu), "shared.APbnu");
+        ThisMessageBox.kill();
+    }
+    {  // without the argument the registry's store holds; an empty one goes back to the files
+        Startup s("bankrec", {"Division=3", "DataPath=" + dataDir()});
+        ASSERT_EQ(start(s), 0);
+        EXPECT_EQ(s.storage().server(), "postgresql://db.example:5433/books");
+        ThisMessageBox.kill();
+    }
+    Startup s("bankrec", {"Division=3", "DataPath=" + dataDir(), "Store="});
+    ASSERT_EQ(start(s), 0);
+    EXPECT_EQ(s.storage().server(), "");
+    EXPECT_EQ(s.storage().fileName(FileId::APbnk), s.dataPath() + "/03APbnk");
+}
+
+TEST_F(StartupTest, StoreThatIsNoServerAddressEndsWithoutShowingCredentials) {
+    for (const std::string store : {"sqlite:/tmp/x", "postgresql://host", "postgresql://host/",
+                                    "postgresql://clerk:s3cret@host/books"}) {
+        Startup s("bankrec", {"Division=3", "DataPath=" + dataDir(), "Store=" + store});
+        EXPECT_EQ(start(s), kExitBadStore) << store;
+        ASSERT_EQ(messages_->count(), 1u);
+        EXPECT_EQ(messages_->messages()[0].text.find("s3cret"), std::string::npos);
+        EXPECT_NE(messages_->messages()[0].text.find("postgresql://HOST[:PORT]/DATABASE"),
+                  std::string::npos);
+        ThisMessageBox.kill();
+    }
+    // None of them was remembered: the next start keeps the data folder's files.
+    Startup s("bankrec", {"Division=3", "DataPath=" + dataDir()});
+    ASSERT_EQ(start(s), 0);
+    EXPECT_EQ(s.storage().server(), "");
+}
+
 TEST_F(StartupTest, SetsTheSharedGlobalsAndTheTerminal) {
     Registry user;
     ASSERT_TRUE(user.createKey("Software\\Tallyvane\\580"));
